@@ -1,7 +1,7 @@
 -- wrk script: signed-in players store scores. Reads "user-id token" lines
 -- written by vollarin-server-seed; pass the file after "--".
 local anon_key = "eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9.eyJpc3MiOiJzdXBhYmFzZS1kZW1vIiwicm9sZSI6ImFub24iLCJleHAiOjE5ODM4MTI5OTZ9.CRXP1A7WOeoJeXxjNni43kdQwgnWNReilDMblYTn_I0"
-local levels = 10
+local levels = 7
 local players = {}
 
 init = function(args)

@@ -1,0 +1,18 @@
+#include "server/CpuSet.h"
+
+#include <algorithm>
+#include <sched.h>
+#include <thread>
+
+namespace backend {
+
+unsigned usableCpuCount() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        return std::max(1, CPU_COUNT(&allowed));
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+} // namespace backend
